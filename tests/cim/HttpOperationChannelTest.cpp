@@ -62,7 +62,7 @@ TEST(HttpOperationChannel, SendsTheOperationHeadersWithEncodedValuesAndCredentia
     const std::string request = peer.lastRequest();
     for (const char* header :
          {"POST /cimom HTTP/1.1\r\n", "Content-Type: application/xml; charset=\"utf-8\"\r\n", "TE: trailers\r\n",
-          "CIMOperation: MethodCall\r\n", "CIMMethod: CreateVolume\r\n", "CIMObject: root/snia:CIM_X.Name=%22a%20b%22\r\n",
+          "CIMOperation: MethodCall\r\n", "CIMMethod: CreateVolume\r\n", "CIMObject: root%2Fsnia:CIM_X.Name=%22a%20b%22\r\n",
           "CIMProtocolVersion: 1.0\r\n", "Authorization: Basic YWRtaW46cEBzczp3b3Jk\r\n", "Content-Length: 6\r\n"}) {
         EXPECT_NE(request.find(header), std::string::npos) << header;
     }

@@ -18,7 +18,8 @@ class WbemUrl;
 
 // The orvcim program: a small CIM-XML client for diagnostics and benchmarks.
 //
-//   orvcim [--timeout MS] ei|ein  URL [--pl P1,P2]         enumerate instances (names)
+//   orvcim [--timeout MS] ei|ein  URL [--pl P1,P2]         enumerate instances (names; one
+//                                                          path a line, as for ain)
 //   orvcim gi  URL [--pl P1,P2]                            get one instance
 //   orvcim ai|ain URL [-ac C] [-rc C] [-arc ROLE] [-arr ROLE]  associators (names)
 //   orvcim ci  URL [NAME=VALUE ...]                        create an instance
@@ -28,8 +29,10 @@ class WbemUrl;
 //   orvcim listen [--port N] [--count K]                   print indications as they come
 //
 // URL: http://user:password@host:port/namespace:Class[.Key="value",...] (see WbemUrl);
-// NAME=VALUE: see ValueArgument. Results go to the output stream, one block per object; a
-// failure is one line on the error stream and exit status 1 (2 for a bad command line).
+// NAME=VALUE: see ValueArgument. --timeout may come before or after the subcommand. Results
+// go to the output stream, one block per object; a failure (also a method's return value
+// other than 0 or 4096, job started) is one line on the error stream and exit status 1 (2
+// for a bad command line). With MWTRACE_OUTPUT_FILE set, the operation is traced.
 class OrvcimCommandLine {
 public:
     OrvcimCommandLine(std::ostream& out, std::ostream& err);
@@ -44,7 +47,8 @@ private:
     struct Options;
 
     int execute(const Options& options);
-    void runOperation(const Options& options);
+    // The exit status: 1 when a method's return value tells of a failure.
+    int runOperation(const Options& options);
     void runListen(const Options& options);
     void connect(cim::CIMClient& client, const WbemUrl& url, const Options& options);
 
