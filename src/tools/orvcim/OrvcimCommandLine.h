@@ -26,7 +26,7 @@ class WbemUrl;
 //   orvcim mi  URL NAME=VALUE ...                          modify the given properties
 //   orvcim di  URL                                         delete an instance
 //   orvcim cm  URL METHOD [NAME=VALUE ...]                 invoke a method
-//   orvcim listen [--port N] [--count K]                   print indications as they come
+//   orvcim listen --from ADDRESS... [--port N] [--count K] print indications from those arrays
 //
 // URL: http://user:password@host:port/namespace:Class[.Key="value",...] (see WbemUrl);
 // NAME=VALUE: see ValueArgument. --timeout may come before or after the subcommand. Results
